@@ -79,19 +79,26 @@ inline constexpr double sureSentences = 0.88;
 // sentence needs no other place tried.
 bool clearlySure(double textConfidence, const QList<double>& confidence);
 
-// Lets `look` place a copy of `placement` (anything with `judged.textConfidence`) anew, only
-// when the text was taken to be the recording's: another text's sentences, warped again, can
-// find speech that suits them a little better and pass for read. Nor may the new placement
-// refuse a text the old one kept; it replaces `placement` only when the text stays kept. False
-// when `look` was cancelled.
+// A text refused at first, placed again, is kept from this sure on. The first warp over a
+// text mixing lessons and word lists can lay the lists wrong and leave the text refused,
+// though its second look finds them (0.73 and more on such recordings); another lesson's text,
+// warped again, finds speech that suits it a little better too, but came out at 0.60 at the
+// most on the alignment bench's swapped corpora, tuned and held-out.
+inline constexpr double keepRefusedFrom = 0.66;
+
+// Lets `look` place a copy of `placement` (anything with `judged.textConfidence`) anew. The new
+// placement replaces `placement` when the text stays kept, or for a text refused at first,
+// when it is kept from keepRefusedFrom on; the new placement of a kept text may not refuse it.
+// False when `look` was cancelled.
 template <typename Placement, typename Look> bool secondLook(Placement* placement, const Look& look)
 {
-    if (placement->judged.textConfidence < AlignmentConfidence::refuseBelow)
-        return true;
+    const double keepFrom = placement->judged.textConfidence < AlignmentConfidence::refuseBelow
+                                ? keepRefusedFrom
+                                : AlignmentConfidence::refuseBelow;
     Placement again = *placement;
     if (!look(&again))
         return false;
-    if (again.judged.textConfidence >= AlignmentConfidence::refuseBelow)
+    if (again.judged.textConfidence >= keepFrom)
         *placement = std::move(again);
     return true;
 }

@@ -35,8 +35,8 @@ private slots:
     void warpsTheTextInItsWindow();
     void looksCloserAtTheBestMatches_data();
     void looksCloserAtTheBestMatches();
-    void looksAgainOnlyAtAKeptText_data();
-    void looksAgainOnlyAtAKeptText();
+    void keepsASecondLookOnlyWhenSure_data();
+    void keepsASecondLookOnlyWhenSure();
 };
 
 void TestCandidatePlaces::findsTheOtherPlaces_data()
@@ -168,11 +168,12 @@ void TestCandidatePlaces::looksCloserAtTheBestMatches()
     QCOMPARE(CandidatePlaces::bestMatches(matches), closer);
 }
 
-void TestCandidatePlaces::looksAgainOnlyAtAKeptText_data()
+void TestCandidatePlaces::keepsASecondLookOnlyWhenSure_data()
 {
     // How sure the first look is that the text was read, how sure the second would be, and
     // whether it is cancelled; then whether the second look ran, which of the two is kept and
-    // whether the aligner goes on. Texts under 0.5 are refused.
+    // whether the aligner goes on. Texts under 0.5 are refused; a text refused at first is kept
+    // from 0.66 on.
     QTest::addColumn<double>("first");
     QTest::addColumn<double>("second");
     QTest::addColumn<bool>("cancel");
@@ -184,14 +185,17 @@ void TestCandidatePlaces::looksAgainOnlyAtAKeptText_data()
     QTest::newRow("kept just") << 0.5 << 0.95 << false << true << 0.95 << true;
     QTest::newRow("kept, then refused: the first place stays")
         << 0.9 << 0.3 << false << true << 0.9 << true;
-    QTest::newRow("refused: not looked at again") << 0.49 << 0.99 << false << false << 0.49 << true;
-    QTest::newRow("refused outright") << 0.0 << 1.0 << false << false << 0.0 << true;
+    QTest::newRow("refused, then sure: the second place")
+        << 0.49 << 0.99 << false << true << 0.99 << true;
+    QTest::newRow("refused outright, then sure just")
+        << 0.0 << 0.66 << false << true << 0.66 << true;
+    QTest::newRow("refused, then barely kept: still refused")
+        << 0.3 << 0.6 << false << true << 0.3 << true;
     QTest::newRow("kept, second look cancelled") << 0.9 << 0.95 << true << true << 0.9 << false;
-    QTest::newRow("refused, a cancel never asked for")
-        << 0.2 << 0.95 << true << false << 0.2 << true;
+    QTest::newRow("refused, second look cancelled") << 0.2 << 0.95 << true << true << 0.2 << false;
 }
 
-void TestCandidatePlaces::looksAgainOnlyAtAKeptText()
+void TestCandidatePlaces::keepsASecondLookOnlyWhenSure()
 {
     QFETCH(double, first);
     QFETCH(double, second);

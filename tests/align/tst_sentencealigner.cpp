@@ -71,6 +71,74 @@ struct Tape
     }
 };
 
+// A lesson read by one voice with `storyPause` seconds before each sentence, its word list
+// announced by another and read by a third, and the next lesson's first sentences; the list,
+// announcement to closing, under a hiss `underDb` below it (none when infinite).
+struct LessonsAndList
+{
+    Tape tape;
+    QStringList sentences;
+    QList<Span> truth;
+    int firstWord = 0, lastWord = 0;
+
+    bool read(double storyPause, double underDb, QTemporaryDir& dir)
+    {
+        const auto readLines = [&](const QString& voice, const QStringList& lines, double pause) {
+            for (const QString& line : lines) {
+                if (!tape.speak(voice, line, pause, dir))
+                    return false;
+                sentences.append(line);
+                truth.append(tape.placed.back());
+            }
+            return true;
+        };
+        const QStringList story = {u"Every Saturday my aunt goes to the market."_s,
+                                   u"She buys vegetables, fish and a large loaf of bread."_s,
+                                   u"The market is crowded and very noisy."_s,
+                                   u"Last week she lost her purse there."_s,
+                                   u"A young man found it under a table."_s,
+                                   u"He ran after her and gave it back."_s,
+                                   u"She wanted to give him some money."_s,
+                                   u"But he only smiled and shook his head."_s,
+                                   u"Then he disappeared into the crowd."_s,
+                                   u"My aunt still tells this story to everyone."_s,
+                                   u"She says there are many kind people in our town."_s,
+                                   u"I think she is right."_s,
+                                   u"Now she always keeps her purse in her coat."_s,
+                                   u"And she never goes to the market alone."_s};
+        const QStringList words = {u"Market."_s,       u"Purse."_s, u"Crowded."_s, u"Vegetables."_s,
+                                   u"A large loaf."_s, u"Smile."_s, u"Kind."_s,    u"Coat."_s};
+        const QStringList next = {u"Our school has a new library."_s,
+                                  u"There are thousands of books on its shelves."_s,
+                                  u"Students can borrow three books at a time."_s};
+        if (!readLines(u"slt"_s, story, storyPause))
+            return false;
+        const std::size_t listFrom = tape.samples.size();
+        firstWord = int(sentences.size());
+        if (!tape.speak(u"kal16"_s, u"New words. Listen and repeat."_s, 1.5, dir) ||
+            !readLines(u"rms"_s, words, 1.3) ||
+            !tape.speak(u"kal16"_s, u"That is the end of lesson five."_s, 1.5, dir))
+            return false;
+        lastWord = int(sentences.size());
+        tape.samples.resize(tape.samples.size() + rate, 0.0f);
+        const std::size_t listTo = tape.samples.size();
+        if (!readLines(u"slt"_s, next, 1.0))
+            return false;
+        tape.samples.resize(tape.samples.size() + rate, 0.0f);
+        if (std::isfinite(underDb)) {
+            double power = 0;
+            for (std::size_t i = listFrom; i < listTo; ++i)
+                power += double(tape.samples[i]) * tape.samples[i];
+            std::mt19937 random(3);
+            std::normal_distribution<double> noise(
+                0.0, std::sqrt(power / double(listTo - listFrom)) * std::pow(10, -underDb / 20));
+            for (std::size_t i = listFrom; i < listTo; ++i)
+                tape.samples[i] += float(noise(random));
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 class TestSentenceAligner : public QObject
@@ -92,6 +160,7 @@ private slots:
     void judgesWhatItFound();
     void looksAgainAtAWordListAmidLessons_data();
     void looksAgainAtAWordListAmidLessons();
+    void keepsATextOfLessonsAndTheirWordList();
 };
 
 void TestSentenceAligner::alignsSentencesSpokenByAnotherVoice_data()
@@ -538,59 +607,14 @@ void TestSentenceAligner::looksAgainAtAWordListAmidLessons()
     QFETCH(double, underDb);
     if (QStandardPaths::findExecutable(u"flite"_s).isEmpty())
         QSKIP("flite is not installed");
-    const QStringList story = {u"Every Saturday my aunt goes to the market."_s,
-                               u"She buys vegetables, fish and a large loaf of bread."_s,
-                               u"The market is crowded and very noisy."_s,
-                               u"Last week she lost her purse there."_s,
-                               u"A young man found it under a table."_s,
-                               u"He ran after her and gave it back."_s,
-                               u"She wanted to give him some money."_s,
-                               u"But he only smiled and shook his head."_s,
-                               u"Then he disappeared into the crowd."_s,
-                               u"My aunt still tells this story to everyone."_s,
-                               u"She says there are many kind people in our town."_s,
-                               u"I think she is right."_s,
-                               u"Now she always keeps her purse in her coat."_s,
-                               u"And she never goes to the market alone."_s};
-    const QStringList words = {u"Market."_s,       u"Purse."_s, u"Crowded."_s, u"Vegetables."_s,
-                               u"A large loaf."_s, u"Smile."_s, u"Kind."_s,    u"Coat."_s};
-    const QStringList next = {u"Our school has a new library."_s,
-                              u"There are thousands of books on its shelves."_s,
-                              u"Students can borrow three books at a time."_s};
     QTemporaryDir dir;
-    Tape tape;
-    QStringList sentences;
-    QList<Span> truth;
-    const auto read = [&](const QString& voice, const QStringList& lines, double pause) {
-        for (const QString& line : lines) {
-            if (!tape.speak(voice, line, pause, dir))
-                return false;
-            sentences.append(line);
-            truth.append(tape.placed.back());
-        }
-        return true;
-    };
+    LessonsAndList recorded;
     // Time to repeat each sentence: long enough that its noise is measured half a minute at a
     // time.
-    QVERIFY(read(u"slt"_s, story, 7.0));
-    const std::size_t listFrom = tape.samples.size();
-    QVERIFY(tape.speak(u"kal16"_s, u"New words. Listen and repeat."_s, 1.5, dir));
-    QVERIFY(read(u"rms"_s, words, 1.3));
-    QVERIFY(tape.speak(u"kal16"_s, u"That is the end of lesson five."_s, 1.5, dir));
-    tape.samples.resize(tape.samples.size() + rate, 0.0f);
-    const std::size_t listTo = tape.samples.size();
-    QVERIFY(read(u"slt"_s, next, 1.0));
-    tape.samples.resize(tape.samples.size() + rate, 0.0f);
-    if (std::isfinite(underDb)) {
-        double power = 0;
-        for (std::size_t i = listFrom; i < listTo; ++i)
-            power += double(tape.samples[i]) * tape.samples[i];
-        std::mt19937 random(3);
-        std::normal_distribution<double> noise(0.0, std::sqrt(power / double(listTo - listFrom)) *
-                                                        std::pow(10, -underDb / 20));
-        for (std::size_t i = listFrom; i < listTo; ++i)
-            tape.samples[i] += float(noise(random));
-    }
+    QVERIFY(recorded.read(7.0, underDb, dir));
+    const Tape& tape = recorded.tape;
+    const QStringList& sentences = recorded.sentences;
+    const QList<Span>& truth = recorded.truth;
     const Mfcc::Features recording = Mfcc::compute(tape.samples);
     ReferenceSpeech reference;
     QVERIFY(reference.synthesise(sentences, ReferenceSpeech::usualWordsPerMinute,
@@ -598,12 +622,12 @@ void TestSentenceAligner::looksAgainAtAWordListAmidLessons()
     const PlacementSearch::Material material{tape.samples, recording, reference,
                                              PauseFinder(tape.samples, rate).speechSeconds()};
     // Every sentence where it was said but the list's, laid evenly over the closing after it.
-    const int firstWord = int(story.size()), lastWord = firstWord + int(words.size());
+    const int firstWord = recorded.firstWord, lastWord = recorded.lastWord;
     PlacementSearch::Placement placement;
     placement.mapped = truth;
     const double from = truth[lastWord - 1].end + 0.2, to = truth[lastWord].start - 0.2;
     for (int k = firstWord; k < lastWord; ++k) {
-        const double step = (to - from) / double(words.size());
+        const double step = (to - from) / double(lastWord - firstWord);
         placement.mapped[k] = {from + step * (k - firstWord), from + step * (k - firstWord + 1)};
     }
     QVERIFY(PlacementSearch::place(material, {}, &placement));
@@ -620,6 +644,38 @@ void TestSentenceAligner::looksAgainAtAWordListAmidLessons()
                                 .arg(truth[k].start)
                                 .arg(truth[k].end)));
     }
+}
+
+// A text holding a lesson, its word list and the next lesson, read in one recording, is the
+// recording's even when the first warp lays the list wrong: each sentence is found where it
+// was said, or marked for the learner to check.
+void TestSentenceAligner::keepsATextOfLessonsAndTheirWordList()
+{
+    if (QStandardPaths::findExecutable(u"flite"_s).isEmpty())
+        QSKIP("flite is not installed");
+    QTemporaryDir dir;
+    LessonsAndList recorded;
+    QVERIFY(recorded.read(2.0, std::numeric_limits<double>::infinity(), dir));
+    const SentenceAligner::Result result =
+        SentenceAligner::align(recorded.tape.samples, recorded.sentences);
+    QCOMPARE(result.outcome, Outcome::Aligned);
+    int found = 0;
+    for (int k = 0; k < recorded.sentences.size(); ++k) {
+        const Span& got = result.spans[k];
+        const Span& said = recorded.truth[k];
+        const bool there =
+            std::max(std::abs(got.start - said.start), std::abs(got.end - said.end)) <= 0.15;
+        found += there ? 1 : 0;
+        QVERIFY2(there || result.confidence[k] < SentenceAligner::unsureBelow,
+                 qPrintable(QStringLiteral("%1 at %2-%3 s, said at %4-%5 s, confidence %6")
+                                .arg(recorded.sentences[k])
+                                .arg(got.start)
+                                .arg(got.end)
+                                .arg(said.start)
+                                .arg(said.end)
+                                .arg(result.confidence[k])));
+    }
+    QVERIFY(found >= recorded.sentences.size() * 9 / 10);
 }
 
 ORLUNE_GUILESS_TEST_MAIN(TestSentenceAligner)
