@@ -61,6 +61,12 @@ constexpr double shortfallWeight = 2;
 // at all, and how much of their shortfall is forgiven.
 constexpr int neighbourReach = 10;
 constexpr double noiseEasing = 0.5;
+// Sentences this many seconds apart are read with something else between them, another
+// lesson's speech or a word list, and may be another reader's; from this many sentences on, a
+// stretch between such gaps tells its own pace. (A pause left to repeat a sentence in is
+// shorter, and shorter stretches keep to the pace around them.)
+constexpr double sectionGap = 10;
+constexpr std::size_t ownPaceFrom = 4;
 
 double between(double ratio, double sure, double lost)
 {
@@ -127,15 +133,31 @@ std::vector<double> againstNeighbours(const std::vector<double>& matchRatios)
     return eased;
 }
 
-std::vector<double> overlong(const std::vector<double>& stretches,
-                             const std::vector<double>& referenceSeconds)
+std::vector<double> paces(const std::vector<double>& stretches, const std::vector<double>& gaps)
 {
-    const std::size_t count = std::min(stretches.size(), referenceSeconds.size());
-    const std::vector<double> pace =
-        mediansAround({stretches.begin(), stretches.begin() + std::ptrdiff_t(count)});
+    std::vector<double> paces = mediansAround(stretches);
+    std::size_t first = 0;
+    for (std::size_t k = 1; k <= stretches.size(); ++k) {
+        if (k < stretches.size() && k < gaps.size() && gaps[k] <= sectionGap)
+            continue;
+        if (k - first >= ownPaceFrom && k - first < stretches.size()) {
+            const std::vector<double> own = mediansAround(
+                {stretches.begin() + std::ptrdiff_t(first), stretches.begin() + std::ptrdiff_t(k)});
+            std::copy(own.begin(), own.end(), paces.begin() + std::ptrdiff_t(first));
+        }
+        first = k;
+    }
+    return paces;
+}
+
+std::vector<double> overlong(const std::vector<double>& stretches,
+                             const std::vector<double>& referenceSeconds,
+                             const std::vector<double>& paces)
+{
+    const std::size_t count = std::min({stretches.size(), referenceSeconds.size(), paces.size()});
     std::vector<double> seconds(count);
     for (std::size_t k = 0; k < count; ++k)
-        seconds[k] = (stretches[k] - pace[k]) * referenceSeconds[k];
+        seconds[k] = (stretches[k] - paces[k]) * referenceSeconds[k];
     return seconds;
 }
 

@@ -44,13 +44,20 @@ double mean(const QList<double>& confidence, int first = 0, int last = -1);
 // stands out. The ratios in the text's order; for Evidence::matchRatio.
 std::vector<double> againstNeighbours(const std::vector<double>& matchRatios);
 
-// How many seconds longer each span is than its reference read at the pace of the sentences
-// around it (the median of theirs, as in againstNeighbours()); negative where shorter. A
-// recording that holds several lessons holds several voices and paces: the pace of the whole
-// text would make a slow reader's every sentence overlong. `stretches` are each span's length
-// over its reference's; for Evidence::overlong.
+// The pace around each sentence: its span's length over its reference's, the median over the
+// sentences around it (as in againstNeighbours()). A recording that holds several lessons
+// holds several voices and paces, and a long gap parts one lesson's sentences from the next's:
+// around a sentence are only those on its side of such a gap, as long as there are enough of
+// them to tell a pace. `stretches` are each span's length over its reference's, `gaps` the
+// seconds between each span and the one before it.
+std::vector<double> paces(const std::vector<double>& stretches, const std::vector<double>& gaps);
+
+// How many seconds longer each span is than its reference read at the pace around it (paces());
+// negative where shorter: the pace of the whole text would make a slow reader's every sentence
+// overlong. For Evidence::overlong.
 std::vector<double> overlong(const std::vector<double>& stretches,
-                             const std::vector<double>& referenceSeconds);
+                             const std::vector<double>& referenceSeconds,
+                             const std::vector<double>& paces);
 
 // What the aligner saw of the whole text, one value a sentence in each list.
 struct TextEvidence

@@ -64,8 +64,12 @@ void judge(const ReferenceSpeech& reference, const Mfcc::Features& recording, do
                      sorted.end());
     const double pace = std::max(sorted[sorted.size() / 2], 1e-3);
     const std::vector<double> eased = AlignmentConfidence::againstNeighbours(ratios);
+    std::vector<double> gaps(std::size_t(spans.size()), 0.0);
+    for (int k = 1; k < spans.size(); ++k)
+        gaps[std::size_t(k)] = spans[k].start - spans[k - 1].end;
+    const std::vector<double> paces = AlignmentConfidence::paces(stretches, gaps);
     const std::vector<double> overlong =
-        AlignmentConfidence::overlong(stretches, whole.referenceSeconds);
+        AlignmentConfidence::overlong(stretches, whole.referenceSeconds, paces);
     for (int k = 0; k < spans.size(); ++k) {
         AlignmentConfidence::Evidence evidence;
         evidence.matchRatio = eased[std::size_t(k)];

@@ -13,6 +13,8 @@ class TestAlignmentConfidence : public QObject
 private slots:
     void judgesEachSentenceAgainstItsNeighbours_data();
     void judgesEachSentenceAgainstItsNeighbours();
+    void tellsEachLessonsPace_data();
+    void tellsEachLessonsPace();
     void judgesTheWholeText_data();
     void judgesTheWholeText();
 };
@@ -99,15 +101,53 @@ void TestAlignmentConfidence::judgesEachSentenceAgainstItsNeighbours()
     evidence.stretch = stretch;
     evidence.referenceSeconds = referenceSeconds;
     if (!stretches.isEmpty()) {
+        const std::vector<double> all(stretches.begin(), stretches.end());
         const std::vector<double> overlong = AlignmentConfidence::overlong(
-            {stretches.begin(), stretches.end()},
-            std::vector<double>(std::size_t(stretches.size()), referenceSeconds));
+            all, std::vector<double>(all.size(), referenceSeconds),
+            AlignmentConfidence::paces(all, std::vector<double>(all.size(), 0.5)));
         QCOMPARE(int(overlong.size()), int(stretches.size()));
         evidence.overlong = overlong[std::size_t(at)];
     }
     const double confidence = AlignmentConfidence::sentence(evidence);
     QVERIFY2((confidence >= SentenceAligner::unsureBelow) == sure,
              qPrintable(QStringLiteral("confidence %1").arg(confidence)));
+}
+
+void TestAlignmentConfidence::tellsEachLessonsPace_data()
+{
+    // Each span's length over its reference's; the first sentence after a gap of half a minute
+    // (none when -1), the others a second apart; the pace expected around sentence `at`.
+    QTest::addColumn<QList<double>>("stretches");
+    QTest::addColumn<int>("gapBefore");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<double>("pace");
+    const QList<double> slowThenFast = QList<double>(5, 1.3) + QList<double>(12, 0.75);
+    QTest::newRow("one reader") << QList<double>(12, 1.0) << -1 << 6 << 1.0;
+    QTest::newRow("a slow reader's short lesson, a gap, a fast reader's: the slow one")
+        << slowThenFast << 5 << 2 << 1.3;
+    QTest::newRow("a slow reader's short lesson, a gap, a fast reader's: the fast one")
+        << slowThenFast << 5 << 5 << 0.75;
+    // Read without a gap, the lessons are one to the pace around each sentence.
+    QTest::newRow("a slow reader's short lesson, then a fast reader's")
+        << slowThenFast << -1 << 2 << 0.75;
+    QTest::newRow("two sentences past a gap: too few to tell their own pace")
+        << QList<double>(12, 0.75) + QList<double>(2, 1.3) << 12 << 13 << 0.75;
+}
+
+void TestAlignmentConfidence::tellsEachLessonsPace()
+{
+    QFETCH(QList<double>, stretches);
+    QFETCH(int, gapBefore);
+    QFETCH(int, at);
+    QFETCH(double, pace);
+    std::vector<double> gaps(std::size_t(stretches.size()), 1.0);
+    gaps.front() = 0;
+    if (gapBefore >= 0)
+        gaps[std::size_t(gapBefore)] = 30;
+    const std::vector<double> paces =
+        AlignmentConfidence::paces({stretches.begin(), stretches.end()}, gaps);
+    QCOMPARE(int(paces.size()), int(stretches.size()));
+    QCOMPARE(paces[std::size_t(at)], pace);
 }
 
 void TestAlignmentConfidence::judgesTheWholeText_data()
