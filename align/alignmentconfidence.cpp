@@ -63,10 +63,12 @@ constexpr int neighbourReach = 10;
 constexpr double noiseEasing = 0.5;
 // Sentences this many seconds apart are read with something else between them, another
 // lesson's speech or a word list, and may be another reader's; from this many sentences on, a
-// stretch between such gaps tells its own pace. (A pause left to repeat a sentence in is
-// shorter, and shorter stretches keep to the pace around them.)
+// stretch between such gaps tells its own pace: two sentences of the next lesson, past a word
+// list the text does not hold, were found where they were said only at their own pace. (A
+// pause left to repeat a sentence in is shorter; a lone sentence keeps to the pace around it,
+// as its own would never find it overlong.)
 constexpr double sectionGap = 10;
-constexpr std::size_t ownPaceFrom = 4;
+constexpr std::size_t ownPaceFrom = 2;
 
 double between(double ratio, double sure, double lost)
 {

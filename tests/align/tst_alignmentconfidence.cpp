@@ -130,8 +130,10 @@ void TestAlignmentConfidence::tellsEachLessonsPace_data()
     // Read without a gap, the lessons are one to the pace around each sentence.
     QTest::newRow("a slow reader's short lesson, then a fast reader's")
         << slowThenFast << -1 << 2 << 0.75;
-    QTest::newRow("two sentences past a gap: too few to tell their own pace")
-        << QList<double>(12, 0.75) + QList<double>(2, 1.3) << 12 << 13 << 0.75;
+    QTest::newRow("two sentences past a gap: their own pace")
+        << QList<double>(12, 0.75) + QList<double>(2, 1.3) << 12 << 13 << 1.3;
+    QTest::newRow("one sentence past a gap: the pace around it")
+        << QList<double>(12, 0.75) + QList<double>(1, 1.3) << 12 << 12 << 0.75;
 }
 
 void TestAlignmentConfidence::tellsEachLessonsPace()
